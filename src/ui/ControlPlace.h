@@ -4,7 +4,6 @@
 
 #include <QRect>
 #include <QString>
-#include <QWidget>
 
 #include <span>
 #include <string_view>
