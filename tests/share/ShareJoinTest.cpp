@@ -120,6 +120,10 @@ TEST(ShareEngine, JoiningAnotherServerPullsItsWholeLogAndOffersEverythingHere)
         << "the second log's contacts, though its changes are numbered from 1 again";
     EXPECT_EQ(second.contacts(), here.contacts()) << "the second position holds all 14, field for field";
     EXPECT_EQ(second.value(u"SELECT count(*) FROM logtab"_qs), u"14"_qs);
+    EXPECT_EQ(here.value(u"SELECT server FROM share_state"_qs),
+              QStringLiteral("mivra@%1:/second").arg(server.socketDir()))
+        << "the server noted without its password";
+    EXPECT_EQ(shareServerIdentity(u"postgresql://op:secret@club:5433/log?sslmode=require"_qs), u"op@club:5433/log"_qs);
 }
 
 } // namespace
