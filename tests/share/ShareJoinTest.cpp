@@ -126,5 +126,40 @@ TEST(ShareEngine, JoiningAnotherServerPullsItsWholeLogAndOffersEverythingHere)
     EXPECT_EQ(shareServerIdentity(u"postgresql://op:secret@club:5433/log?sslmode=require"_qs), u"op@club:5433/log"_qs);
 }
 
+// A new position pulls many contacts at once: they come in the server's order, whole, and a
+// contact the log holds without a version of its own is updated, never doubled.
+TEST(ShareEngine, AFirstPullKeepsTheServersOrderAndDoublesNoContact)
+{
+    PgTestServer server;
+    ASSERT_TRUE(server.isRunning()) << server.error().toStdString();
+    ASSERT_NO_FATAL_FAILURE(test::makeSharedLog(server));
+    TestPosition a(u"A"_qs);
+    TestPosition b(u"B"_qs);
+    a.log(0, 75);
+    // Contacts with other fields go one at a time between the others.
+    a.exec(u"INSERT INTO logfields (ID, fields) SELECT ID, '<SIG:4>WWFF' FROM logtab WHERE ID IN (5, 40)"_qs);
+    ShareEngine atA(a.logPath(), server.url(u"club"_qs), a.name());
+    ShareEngine atB(b.logPath(), server.url(u"club"_qs), b.name());
+    ASSERT_TRUE(settle(atA));
+    ASSERT_TRUE(settle(atB));
+    EXPECT_EQ(b.value(u"SELECT count(*) FROM logtab"_qs), u"75"_qs);
+    EXPECT_EQ(b.contacts(), a.contacts());
+    share::PgConnection club;
+    ASSERT_TRUE(club.open(server.url(u"club"_qs), nullptr));
+    const share::PgResult order
+        = club.exec(u"SELECT string_agg(fields->>'Callsign', ',' ORDER BY seq) FROM mivra_contact"_qs);
+    ASSERT_TRUE(order.ok());
+    EXPECT_EQ(b.value(u"SELECT group_concat(Callsign, ',') FROM (SELECT Callsign FROM logtab ORDER BY ID)"_qs),
+              order.text(0, 0));
+
+    // Versions B never noted (as a log copied in would have): every contact changes at A.
+    b.exec(u"DELETE FROM share_stamp"_qs);
+    a.exec(u"UPDATE logtab SET Comment = 'edited ' || ID"_qs);
+    ASSERT_TRUE(settle(atA));
+    ASSERT_TRUE(settle(atB));
+    EXPECT_EQ(b.value(u"SELECT count(*) FROM logtab"_qs), u"75"_qs);
+    EXPECT_EQ(b.contacts(), a.contacts());
+}
+
 } // namespace
 } // namespace mivra
